@@ -170,9 +170,8 @@ void loadStateRecord(const String& record) {
         check = mod(add(check, rt_quzo_QUZO_UserIDB), groupMod);
     }
     if (n > kIdentityCheckElement && element(kIdentityCheckElement) != check) {
-        // The name belongs to the group that failed: it goes with the identity, so that no
-        // damaged name is shown or sent, and the player is asked for a name again.
-        for (int i = 0; i < kNameLength; ++i) rt_quzo_QUZO_Username[i] = 0;
+        // A fresh identity, both halves cleared first. The loaded name stays, except that
+        // the new user's default writes its first four characters.
         rt_quzo_QUZO_UserIDA = 0;
         rt_quzo_QUZO_UserIDB = 0;
         rt_quzo_NewUser();

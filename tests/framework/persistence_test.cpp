@@ -250,8 +250,11 @@ TEST_F(PersistenceTest, SettingsCheckOffByOneLaysTheDefaultsOverTheLoadedSetting
     EXPECT_TRUE(changedBlocks().empty());
 }
 
-TEST_F(PersistenceTest, IdentityCheckFailingMakesAFreshIdentityAndDropsTheName) {
+TEST_F(PersistenceTest, IdentityCheckFailingMakesAFreshIdentityAndWritesNameOverTheLoadedName) {
     saveFullRecord();
+    setName("Alexandra");
+    rt_quzo_QUZO_Username[15] = '!' - 32;
+    rt_quzo_Save();
     std::vector<std::string> e = readElements();
     e[kUserIdBElement] = "987654320";
     writeElements(e);
@@ -260,9 +263,10 @@ TEST_F(PersistenceTest, IdentityCheckFailingMakesAFreshIdentityAndDropsTheName) 
     rt_quzo_Load();
 
     expectFreshIdentity();
-    // The whole name went with the failed group: none of it is shown or sent.
-    EXPECT_EQ(utf8(rt_quzo_MyName()), "Enter Name   ");
-    for (int i = 4; i < kNameLength; ++i) EXPECT_EQ(rt_quzo_QUZO_Username[i], 0) << i;
+    // The loaded name stays, with "Name" written over its first four characters; the
+    // elements beyond the shown thirteen are kept too.
+    EXPECT_EQ(utf8(rt_quzo_MyName()), "Nameandra    ");
+    EXPECT_EQ(rt_quzo_QUZO_Username[15], '!' - 32);
     // The other groups load.
     EXPECT_EQ(rt_quzo_QUZO_Set[0], 3);
     EXPECT_EQ(rt_quzo_QUZO_Set[2], 2 * 37 - 1000);
