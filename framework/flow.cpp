@@ -127,11 +127,16 @@ int rt_quzo_UpdateWorld() {
 }
 
 int rt_quzo_InGame() {
+    // A game that is ending cannot be paused: while its end sequence runs, neither the pause
+    // control nor the pause corner does anything, so the tune plays on until the sequence
+    // stops it.
+    const bool ending = rt_quzo_QUZO_EndofGame >= 1;
+
     // The pause control toggles once per press: its lock clears only once it is released.
     int& pauseLock = rt_quzo_kdis[locks::kPauseControl];
     if (rt_quzo_PlayKey(kControlPause, -2) == 0) {
         pauseLock = 0;
-    } else if (pauseLock == 0) {
+    } else if (pauseLock == 0 && !ending) {
         pauseLock = 1;
         rt_quzo_QUZO_Paused = 1 - rt_quzo_QUZO_Paused;
         if (rt_quzo_QUZO_Paused == 1 && rt_quzo_QUZO_MusicPlaying == 1) rt_quzo_PauseTune();
@@ -139,8 +144,7 @@ int rt_quzo_InGame() {
         rt_quzo_LockKeys();
     }
 
-    if (rt_quzo_QUZO_EndofGame >= 1) {
-        // A game that is ending cannot be paused.
+    if (ending) {
         rt_quzo_QUZO_Paused = 0;
     } else if (rt_quzo_QUZO_Paused == 1) {
         rt_quzo_Pause_Menu();
@@ -161,7 +165,7 @@ int rt_quzo_InGame() {
 
     // A touch on the icon's corner pauses (a click there too: touch slot 0 follows the left
     // mouse button). It never unpauses.
-    if (cornerTouch() >= 0 && rt_quzo_mdis[locks::kPointer] == 0) {
+    if (!ending && cornerTouch() >= 0 && rt_quzo_mdis[locks::kPointer] == 0) {
         rt_quzo_QUZO_Paused = 1;
         rt_quzo_mdis[locks::kPointer] = 1;
         rt_quzo_LockKeys();

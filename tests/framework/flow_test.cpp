@@ -292,6 +292,69 @@ TEST_F(FlowTest, AnEndingGameCannotBePaused) {
     EXPECT_THAT(takeLog(), ElementsAre("game", "game", "game"));
 }
 
+// The end sequence keeps the tune until its own stop at t = 60: neither the pause control
+// nor a press on the pause corner touches it, and nothing pauses on the way.
+TEST_F(FlowTest, ThePauseDoesNothingToTheTuneOfAnEndingGame) {
+    game.dataDir = HEXWEND_BINARY_DIR "/data";
+    rt_quzo_QUZO_GameNum = 506;
+    struct Case {
+        const char* name;
+        int key; // a pause key, or 0 for a click on the pause corner
+    };
+    const Case cases[] = {
+        {"Escape", keys::kEscape},
+        {"Backspace", keys::kBackspace},
+        {"a click on the corner", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt_quzo_PlayTune("Days", 1);
+        ASSERT_EQ(rt_audio_device->MusicState(), 1) << "the tune Days in the data folder";
+        rt_quzo_QUZO_GameMode = kModePlaying;
+        rt_quzo_QUZO_Paused = 0;
+        update();
+        app->onGame = [] {
+            if (rt_quzo_QUZO_EndofGame == 0) rt_quzo_EndGame(kEndLost);
+        };
+        update(20);
+        ASSERT_EQ(rt_quzo_QUZO_EndofGame, 21);
+
+        // Pressed twice, held for a while each time: a toggle would pause on one press.
+        for (int press = 0; press < 2; ++press) {
+            if (c.key != 0) {
+                game.press(c.key);
+            } else {
+                game.moveMouse(10, 10);
+                game.mouseDown();
+            }
+            for (int i = 0; i < 5; ++i) {
+                update();
+                EXPECT_EQ(rt_quzo_QUZO_Paused, 0) << "press " << press << ", update " << i;
+                EXPECT_EQ(rt_quzo_QUZO_MusicPlaying, 1);
+                EXPECT_EQ(rt_audio_device->MusicState(), 1);
+            }
+            if (c.key != 0) {
+                game.release(c.key);
+            } else {
+                game.mouseUp();
+            }
+            update(3);
+            EXPECT_EQ(rt_quzo_QUZO_Paused, 0);
+            EXPECT_EQ(rt_quzo_QUZO_MusicPlaying, 1);
+            EXPECT_EQ(rt_audio_device->MusicState(), 1);
+        }
+
+        // Until the sequence stops it, as it stops a tune that was never touched.
+        while (rt_quzo_QUZO_EndofGame < 59) update();
+        EXPECT_EQ(rt_audio_device->MusicState(), 1);
+        update();
+        EXPECT_EQ(rt_quzo_QUZO_MusicPlaying, 0);
+        EXPECT_EQ(rt_audio_device->MusicState(), 0);
+        while (rt_quzo_QUZO_EndofGame != 0) update();
+        app->onGame = nullptr;
+    }
+}
+
 TEST_F(FlowTest, ATouchNearTheTopLeftCornerPauses) {
     struct Case {
         const char* name;
