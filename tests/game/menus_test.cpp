@@ -1,6 +1,7 @@
 // The main menu and its lists, driven by keys and the pointer through the headless host.
 #include "tests/game/game_session.h"
 
+#include <cmath>
 #include <string>
 
 namespace hexwend::testing {
@@ -392,6 +393,95 @@ TEST_F(MenuTest, TheCurtainFollowsTheListThirtyTwoUnitsAnUpdate) {
     // The back update opened (+32) and, back on the main list, closed (-32) it; the next
     // closed it by 32.
     EXPECT_EQ(menu(5), w - 32);
+}
+
+// With the curtain open the two score panels hang at the screen's edges, each showing the
+// half that holds its text: every figure, name and chart mark lies on the screen, none of it
+// meets the difficulties, and neither panel covers a difficulty, at 4:3, 16:9 and a tall
+// window. Both tables are full, with the widest figures a panel shows.
+TEST_F(MenuTest, TheScorePanelsStandAtTheEdgesClearOfTheDifficulties) {
+    struct Shape {
+        const char* name;
+        int width, height; // of the window
+        int w, h;          // the virtual screen
+    };
+    const Shape shapes[] = {
+        {"4:3", 640, 480, 800, 600},
+        {"16:9", 1280, 720, 800, 450},
+        {"tall", 480, 800, 480, 800},
+    };
+    const int row = 2 * 20; // "Normal", highlighted
+    const int best[] = {12345678, 9876543, 128840, 4480, 5};
+    const char* names[] = {"Mira", "Oskar", "Tove", "Jun", "Hex"};
+
+    // A glyph of the font drawn at a record's size, and a panel's picture without its
+    // transparent margin, as boxes.
+    struct Box {
+        float left, top, right, bottom;
+        bool meets(const Box& o) const {
+            return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+        }
+    };
+    auto glyphBox = [](const Record& r) {
+        const float hw = 11 * std::fabs(r.sizeX()), hh = 16 * std::fabs(r.sizeY());
+        return Box{r.x() - hw, r.y() - hh, r.x() + hw, r.y() + hh};
+    };
+    auto panelBox = [](const Record& r) {
+        const float half = 121;
+        return Box{r.x() - half, r.y() - half, r.x() + half, r.y() + half};
+    };
+
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        game.resize(shape.width, shape.height);
+        game.render();
+        ASSERT_EQ(rt_quzo_jscrw, shape.w);
+        ASSERT_EQ(rt_quzo_jscrh, shape.h);
+        show(2, 1);
+        update(40);
+        ASSERT_EQ(menu(5), shape.w) << "the curtain is open";
+
+        for (int i = 0; i < 5; ++i) {
+            rt_quzo_QUZO_Score[row + i] = best[i];
+            rt_quzo_QUZO_Score[row + 5 + i] = best[4 - i];
+            rt_quzo_QUZO_OnScore[row + i] = best[i] / 2;
+            rt_quzo_QUZO_OnName[row + i] = names[i];
+        }
+        rt_quzo_QUZO_OnlineBoard = 1;
+        update();
+
+        // The difficulties are drawn before the curtain, the panels after the corner mark.
+        std::vector<Box> list, text;
+        std::vector<Record> panels;
+        bool curtainSeen = false, panelsBegun = false;
+        for (const Record& r : lastUpdateRecords()) {
+            if (r.kind() == kKindTriangle) curtainSeen = true;
+            if (r.kind() != kKindImage) continue;
+            if (r.slot() == 90 && r.frame() == 10) {
+                panelsBegun = true;
+                continue;
+            }
+            if (r.slot() == rt_quzo_QUZO_Font && !curtainSeen) list.push_back(glyphBox(r));
+            if (!panelsBegun) continue;
+            if (r.slot() == 82) panels.push_back(r);
+            if (r.slot() == rt_quzo_QUZO_Font || r.slot() == 74) text.push_back(glyphBox(r));
+        }
+        ASSERT_EQ(list.size(), 4u + 7u + 4u) << "Easy, > Normal, Hard (spaces draw nothing)";
+        ASSERT_EQ(panels.size(), 2u) << "the local panel and its online twin";
+        // "Top 5", "Online", five figures a side, five names, five chart marks.
+        ASSERT_GT(text.size(), 60u);
+
+        for (const Box& t : text) {
+            EXPECT_GE(t.left, 0);
+            EXPECT_LE(t.right, shape.w);
+            EXPECT_GE(t.top, 0);
+            EXPECT_LE(t.bottom, shape.h);
+            for (const Box& l : list) EXPECT_FALSE(t.meets(l)) << t.left << ", " << t.top;
+        }
+        for (const Record& p : panels) {
+            for (const Box& l : list) EXPECT_FALSE(panelBox(p).meets(l)) << p.x();
+        }
+    }
 }
 
 } // namespace
