@@ -2,7 +2,10 @@
 
 #include <functional>
 
-// Detached operating-system threads: started, never joined; each ends when its work returns.
+// Detached threads: started, never joined; each runs its work to completion. A thread whose work
+// has returned waits up to a quarter of a second for the next work before it ends, and work
+// started meanwhile runs on it instead of on a newly created thread: a process that starts many
+// short works one after another creates few threads, and one with nothing to do has none left.
 
 namespace hexwend::platform {
 
