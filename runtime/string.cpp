@@ -1,7 +1,9 @@
 #include "runtime/string.h"
 
+#include "runtime/errors.h"
 #include "runtime/gc.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -15,6 +17,24 @@ using Char = String::Char;
 
 bool sameChars(const Char* a, const Char* b, int n) {
     return n == 0 || std::memcmp(a, b, size_t(n) * sizeof(Char)) == 0;
+}
+
+// The most bytes text is decoded from: 8-bit text gives one character per byte, and a
+// length is an int.
+constexpr size_t kMaxTextBytes = size_t(INT_MAX);
+
+[[noreturn]] void textTooLong() {
+    rtError(String("String too long"));
+}
+
+// The bytes from the stream's position to its end, or -1 when the stream cannot tell (a pipe,
+// a terminal). The position is kept.
+long bytesToEnd(FILE* stream) {
+    const long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(stream);
+    if (std::fseek(stream, here, SEEK_SET) != 0) return -1;
+    return end < here ? -1 : end - here;
 }
 
 } // namespace
@@ -254,6 +274,7 @@ String String::ToLower() const {
 }
 
 String String::FromBytes(const unsigned char* b, size_t count) {
+    if (count > kMaxTextBytes) textTooLong(); // before a single byte is read
     if (count == 0) return String();
     if (count >= 2 && ((b[0] == 0xfe && b[1] == 0xff) || (b[0] == 0xff && b[1] == 0xfe))) {
         bool bigEndian = b[0] == 0xfe;
@@ -298,10 +319,15 @@ String String::FromBytes(const unsigned char* b, size_t count) {
 }
 
 String String::Load(FILE* stream) {
+    // A file too long for a string is refused before any of it is read; a stream of unknown
+    // size, as soon as it has given too much.
+    const long size = bytesToEnd(stream);
+    if (size > 0 && size_t(size) > kMaxTextBytes) textTooLong();
     std::vector<unsigned char> bytes;
     unsigned char block[4096];
     for (;;) {
         size_t n = std::fread(block, 1, sizeof block, stream);
+        if (n > kMaxTextBytes - bytes.size()) textTooLong();
         bytes.insert(bytes.end(), block, block + n);
         if (n < sizeof block) break;
     }

@@ -79,9 +79,11 @@ class String {
 
     // The rest of an open byte stream decoded as text: UTF-16 with either byte-order mark,
     // otherwise UTF-8 (one- to three-byte forms, optional mark), falling back to 8-bit text
-    // when the bytes are not such UTF-8.
+    // when the bytes are not such UTF-8. 2 GiB or more is a runtime error ("String too
+    // long"), raised before the bytes are read when the stream can tell its size.
     static String Load(FILE* stream);
-    // The same decoding of bytes already in memory.
+    // The same decoding of bytes already in memory; the same error for 2 GiB or more, before
+    // any byte is read.
     static String FromBytes(const unsigned char* bytes, size_t count);
 
     // A NUL-terminated 8-bit copy (the low 8 bits of every character), owned by the

@@ -6,11 +6,14 @@
 #include "runtime/init.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +23,19 @@ __attribute__((no_sanitize("null"))) void writeThroughNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
+
+// A text source of 2 GiB that takes no room: a file that is one hole.
+FILE* sparseFileOf2GiB() {
+    FILE* file = std::tmpfile();
+    if (!file || ftruncate(fileno(file), off_t(1) << 31) != 0) {
+        std::fputs("cannot make a sparse file\n", stderr);
+        std::exit(3);
+    }
+    return file;
+}
+
+// Bytes in memory whose count is only claimed: the check must refuse them unread.
+const unsigned char fewBytes[4] = {'t', 'e', 'x', 't'};
 
 const std::map<std::string, std::function<void()>> actions = {
     {"print-euro", [] { rtPrint(String(u"\u20ac")); }},
@@ -51,6 +67,9 @@ const std::map<std::string, std::function<void()>> actions = {
          std::raise(SIGILL);
      }},
     {"other-signal", [] { sighandler(SIGTERM); }},
+    {"load-2gib", [] { String::Load(sparseFileOf2GiB()); }},
+    {"from-bytes-2gib", [] { String::FromBytes(fewBytes, size_t(1) << 31); }},
+    {"from-bytes-largest", [] { String::FromBytes(fewBytes, SIZE_MAX); }},
     {"object",
      [] {
          // Shows the address of a live object, then stops at an error so that the

@@ -191,6 +191,19 @@ TEST(ErrorProcessTest, FatalErrorsReportAndExitWith255) {
     }
 }
 
+// Text lengths are ints: 2 GiB of bytes or more is refused before it is read or allocated.
+// The files and counts here are that large only in name (a sparse file, a claimed count).
+TEST(ErrorProcessTest, TextOf2GiBOrMoreIsARuntimeError) {
+    for (const char* action : {"load-2gib", "from-bytes-2gib", "from-bytes-largest"}) {
+        SCOPED_TRACE(action);
+        Outcome o = run(action);
+        EXPECT_EQ(o.out, report("String too long"));
+        EXPECT_EQ(o.err, kMarker);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.signal, 0);
+    }
+}
+
 TEST(ErrorProcessTest, EmptyErrorEndsTheProcessQuietlyWithStatus0) {
     Outcome o = run("print-then-end");
     EXPECT_EQ(o.out, "last words\n");
