@@ -3,6 +3,7 @@
 #include "runtime/gc.h"
 
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,10 @@ const char* dbg_info = nullptr;
 String dbg_exstack;
 
 namespace {
+
+// The fatal-signal handler's own stack: enough for the report, the debugger protocol and
+// the end of the process (the sanitizers' exit checks included).
+constexpr size_t kSignalStackSize = 256 * 1024;
 
 // Reused conversion buffers of rtPrint and dbg_print.
 std::string printBuffer;
@@ -117,9 +122,21 @@ void sighandler(int signal) {
 }
 
 void rtInstallSignalHandlers() {
-    std::signal(SIGSEGV, sighandler);
-    std::signal(SIGILL, sighandler);
-    std::signal(SIGFPE, sighandler);
+    // A stack overflow leaves the faulting thread no stack to run a handler on, so the handler
+    // runs on a stack of its own; that also gives the report the room it needs. It is the
+    // calling thread's (the main thread's) and lies untouched until a signal arrives.
+    alignas(16) static unsigned char signalStack[kSignalStackSize];
+    stack_t stack{};
+    stack.ss_sp = signalStack;
+    stack.ss_size = sizeof signalStack;
+    stack.ss_flags = 0;
+    sigaltstack(&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_handler = sighandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK | SA_RESTART;
+    for (int signal : {SIGSEGV, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
 }
 
 void dbg_throw(const char* message) {

@@ -21,7 +21,8 @@ int rtDebugLog(String text);
 int rtDebugStop();
 // Handler for SIGSEGV, SIGILL and SIGFPE: turns the signal into a runtime error.
 void sighandler(int signal);
-// Installs sighandler for SIGSEGV, SIGILL and SIGFPE.
+// Installs sighandler for SIGSEGV, SIGILL and SIGFPE, run on an alternate signal stack of
+// the calling thread so that a stack overflow is reported like any other memory fault.
 void rtInstallSignalHandlers();
 // Stores the stack in dbg_exstack and throws the message as an exception.
 [[noreturn]] void dbg_throw(const char* message);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,32 @@ namespace {
 __attribute__((no_sanitize("null"))) void writeThroughNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
+}
+
+// Recursion that only a full stack ends. Each call keeps a 16 KiB frame in use across the
+// next call, so the compiler cannot turn it into a loop, and the stack runs out within a few
+// hundred calls (the shadow stacks of the sanitizers stay small).
+volatile int recursionLimit = -1;
+__attribute__((noinline)) int recurse(int depth) {
+    volatile char frame[16 * 1024];
+    frame[0] = char(depth);
+    frame[sizeof frame - 1] = char(depth);
+    if (depth == recursionLimit) return frame[0];
+    return recurse(depth + 1) + frame[sizeof frame - 1];
+}
+
+// Overflows the stack of the main thread, after bounding it to 8 MiB at most: without a
+// bound the stack would grow until it met other mappings.
+void overflowTheStack() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) == 0) {
+        const rlim_t most = 8 << 20;
+        if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > most) {
+            limit.rlim_cur = most;
+            setrlimit(RLIMIT_STACK, &limit);
+        }
+    }
+    rtPrint(String(recurse(0)));
 }
 
 // A text source of 2 GiB that takes no room: a file that is one hole.
@@ -67,6 +94,11 @@ const std::map<std::string, std::function<void()>> actions = {
          std::raise(SIGILL);
      }},
     {"other-signal", [] { sighandler(SIGTERM); }},
+    {"stack-overflow",
+     [] {
+         rtInstallSignalHandlers();
+         overflowTheStack();
+     }},
     {"load-2gib", [] { String::Load(sparseFileOf2GiB()); }},
     {"from-bytes-2gib", [] { String::FromBytes(fewBytes, size_t(1) << 31); }},
     {"from-bytes-largest", [] { String::FromBytes(fewBytes, SIZE_MAX); }},

@@ -191,6 +191,14 @@ TEST(ErrorProcessTest, FatalErrorsReportAndExitWith255) {
     }
 }
 
+TEST(ErrorProcessTest, StackOverflowReportsAsAMemoryAccessViolation) {
+    Outcome o = run("stack-overflow");
+    EXPECT_EQ(o.out, report("Memory access violation"));
+    EXPECT_EQ(o.err, kMarker);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.signal, 0);
+}
+
 // Text lengths are ints: 2 GiB of bytes or more is refused before it is read or allocated.
 // The files and counts here are that large only in name (a sparse file, a claimed count).
 TEST(ErrorProcessTest, TextOf2GiBOrMoreIsARuntimeError) {
