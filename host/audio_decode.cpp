@@ -12,6 +12,9 @@
 
 namespace {
 
+// The most channels the audio device plays: mono and stereo.
+constexpr int kMaxChannels = 2;
+
 // Four bytes as a little-endian int; -1 when they cannot be read.
 int readInt(FILE* file) {
     unsigned char b[4];
@@ -27,11 +30,14 @@ int readShort(FILE* file) {
 }
 
 // A chunk tag: four bytes and a terminating zero; empty when the four bytes cannot be read.
+// A tag read whole may still begin with a zero byte, so `read` tells the two apart.
 struct Tag {
     char text[5] = {};
+    bool read = false;
 
     explicit Tag(FILE* file) {
-        if (std::fread(text, 1, 4, file) != 4) text[0] = 0;
+        read = std::fread(text, 1, 4, file) == 4;
+        if (!read) text[0] = 0;
     }
     bool is(const char* name) const { return std::strcmp(text, name) == 0; }
 };
@@ -133,16 +139,22 @@ unsigned char* LoadWAV(FILE* file, int* length, int* channels, int* bytesPerSamp
     int bits = readShort(file);
     int valueBytes = bits > 0 ? bits / 8 : 0;
     if (numChannels <= 0 || valueBytes <= 0 || rate <= 0) return nullptr;
-    if (fmtSize > 16 && std::fseek(file, fmtSize - 16, SEEK_CUR) != 0) return nullptr;
+    // More channels than the device plays would be uploaded as one, a noise several times
+    // too long.
+    if (numChannels > kMaxChannels) return nullptr;
+    const long fmtRest = long(fmtSize) - 16 + (fmtSize & 1); // with its pad byte
+    if (fmtRest > 0 && std::fseek(file, fmtRest, SEEK_CUR) != 0) return nullptr;
 
     const long frameBytes = long(numChannels) * valueBytes;
     for (;;) {
         Tag tag(file);
-        if (std::feof(file) || tag.text[0] == 0) return nullptr;
+        if (!tag.read || std::feof(file)) return nullptr;
         int size = readInt(file);
         if (size < 0 || size > remaining()) return nullptr;
         if (!tag.is("data")) {
-            if (std::fseek(file, size, SEEK_CUR) != 0) return nullptr;
+            // A chunk of odd size is followed by one pad byte.
+            long skip = long(size) + (size & 1);
+            if (std::fseek(file, skip, SEEK_CUR) != 0) return nullptr;
             continue;
         }
         long frames = size / frameBytes;

@@ -11,10 +11,11 @@
 
 #include <cstdio>
 
-// A RIFF WAV file with uncompressed PCM samples. The format chunk must come first, right
-// after the RIFF header; other chunks before the data chunk are skipped by their size, with
-// no padding to even sizes. Every size in the file is checked against the bytes the stream
-// really holds, so a cut or damaged file gives null without reading or allocating past it.
+// A RIFF WAV file with uncompressed PCM samples in one or two channels. The format chunk
+// must come first, right after the RIFF header; other chunks before the data chunk, whatever
+// their tag, are skipped by their size plus the pad byte that follows a chunk of odd size.
+// Every size in the file is checked against the bytes the stream really holds, so a cut or
+// damaged file gives null without reading or allocating past it.
 unsigned char* LoadWAV(FILE* file, int* length, int* channels, int* bytesPerSample, int* hertz);
 
 // An Ogg Vorbis file, decoded whole to interleaved 16-bit samples. A stream that is not

@@ -91,9 +91,12 @@ TEST_F(DecodeTest, WavLayoutsThatLoad) {
     WavFormat mono8{1, 1, 8000, 8, 0};
     WavFormat fmt18 = stereo16;
     fmt18.extraBytes = 2;
+    WavFormat fmt17 = stereo16;
+    fmt17.extraBytes = 1;
     std::string pcm(44100, '\0');
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = char(i * 7);
-    std::string list = chunk("LIST", "INFOISFT\x05\0\0\0hexw\0", -1);
+    // A LIST chunk as writers make it: its one entry of odd size padded inside.
+    std::string list = chunk("LIST", std::string("INFOISFT\x05\0\0\0hexw\0\0", 18));
 
     struct Case {
         const char* name;
@@ -109,9 +112,19 @@ TEST_F(DecodeTest, WavLayoutsThatLoad) {
          pcm},
         {"8-bit mono", riffWave(fmtChunk(mono8) + chunk("data", pcm.substr(0, 800))), 800, 1, 1,
          8000, pcm.substr(0, 800)},
-        {"odd-sized chunk before data, not padded",
-         riffWave(fmtChunk(mono8) + chunk("junk", "abc") + chunk("data", pcm.substr(0, 9))), 9, 1,
-         1, 8000, pcm.substr(0, 9)},
+        {"odd-sized chunk before data, with its pad byte",
+         riffWave(fmtChunk(mono8) + chunk("junk", "abc") + '\0' + chunk("data", pcm.substr(0, 9))),
+         9, 1, 1, 8000, pcm.substr(0, 9)},
+        {"odd-sized LIST chunk with its pad byte",
+         riffWave(fmtChunk(stereo16) + chunk("LIST", std::string("INFOICMT\x03\0\0\0ab\0", 15)) +
+                  '\0' + chunk("data", pcm)),
+         11025, 2, 2, 44100, pcm},
+        {"odd-sized fmt chunk with its pad byte",
+         riffWave(fmtChunk(fmt17) + '\0' + chunk("data", pcm)), 11025, 2, 2, 44100, pcm},
+        {"chunk whose tag begins with a zero byte",
+         riffWave(fmtChunk(mono8) + chunk(std::string("\0\0\0\0", 4), "abcd") +
+                  chunk(std::string("\0ab\0", 4), "") + chunk("data", pcm.substr(0, 9))),
+         9, 1, 1, 8000, pcm.substr(0, 9)},
         {"data not a whole number of frames",
          riffWave(fmtChunk(stereo16) + chunk("data", pcm.substr(0, 10))), 2, 2, 2, 44100,
          pcm.substr(0, 8)},
@@ -119,7 +132,8 @@ TEST_F(DecodeTest, WavLayoutsThatLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Decoded d = decode(LoadWAV, c.file);
-        ASSERT_TRUE(d.ok);
+        EXPECT_TRUE(d.ok);
+        if (!d.ok) continue;
         EXPECT_EQ(d.length, c.length);
         EXPECT_EQ(d.channels, c.channels);
         EXPECT_EQ(d.bytesPerSample, c.bytesPerSample);
@@ -151,6 +165,9 @@ TEST_F(DecodeTest, DamagedWavGivesNone) {
         {"fmt size 0", riffWave(fmtChunk(good, 0) + data)},
         {"fmt size past the end", riffWave(fmtChunk(good, 0x7fffffff) + data)},
         {"zero channels", riffWave(fmtChunk(with([](WavFormat& f) { f.channels = 0; })) + data)},
+        // The device plays one or two channels; three would be taken for one.
+        {"three channels", riffWave(fmtChunk(with([](WavFormat& f) { f.channels = 3; })) +
+                                    chunk("data", sine16(440, 44100, 100, 3)))},
         {"zero bits", riffWave(fmtChunk(with([](WavFormat& f) { f.bits = 0; })) + data)},
         {"4-bit samples", riffWave(fmtChunk(with([](WavFormat& f) { f.bits = 4; })) + data)},
         {"zero rate", riffWave(fmtChunk(with([](WavFormat& f) { f.rate = 0; })) + data)},
@@ -192,6 +209,8 @@ TEST_F(DecodeTest, WavFilesMadeBySox) {
         {"-r 8000 -c 1 -b 8", true, 4000, 1, 1, 8000},
         // sox writes 24-bit samples with the extensible format tag, which is not plain PCM.
         {"-r 44100 -c 1 -b 24", false, 0, 0, 0, 0},
+        // Plain PCM, but more channels than the device plays.
+        {"-r 22050 -c 3 -b 16 -t wavpcm", false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
