@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,50 +69,53 @@ uint32_t oggCrc(uint32_t crc, const unsigned char* bytes, size_t count) {
     return crc;
 }
 
-// True when the stream, from its position to its end, is a sequence of whole Ogg pages with
-// correct checksums. stb_vorbis checks no checksum and stops quietly where a file is cut, so
-// a damaged or cut file would otherwise decode to noise or to part of the sound. The
-// position is restored.
-bool oggPagesIntact(FILE* file) {
-    const long start = std::ftell(file);
-    if (start < 0) return false;
-    bool intact = true;
-    int pages = 0;
-    unsigned char header[27 + 255];
-    unsigned char body[4096];
+uint32_t le32At(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The flag of an Ogg page's header type that marks the last page of its logical stream.
+constexpr unsigned char kOggLastPage = 0x04;
+
+// The Ogg stream from the file's position, read into memory: whole pages with correct
+// checksums, up to and including the page that ends the first logical stream (or up to the
+// end of the file when no page ends it). stb_vorbis checks no checksum and stops quietly
+// where a file is cut, so a damaged or cut page would otherwise decode to noise or to part of
+// the sound. What follows the end page (zero padding, a tag block appended by a tagging
+// tool) is not read. Empty when a page before the end is damaged or cut, when there is no
+// page at all, or when the stream would not fit the decoder's int length.
+std::vector<unsigned char> readOggStream(FILE* file) {
+    std::vector<unsigned char> stream;
+    bool first = true;
+    uint32_t serial = 0;
     for (;;) {
+        unsigned char header[27 + 255];
         size_t got = std::fread(header, 1, 27, file);
         if (got == 0 && std::feof(file)) break;
-        if (got != 27 || std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) {
-            intact = false;
-            break;
-        }
-        const int segments = header[26];
-        if (std::fread(header + 27, 1, size_t(segments), file) != size_t(segments)) {
-            intact = false;
-            break;
-        }
-        const uint32_t stored = uint32_t(header[22]) | uint32_t(header[23]) << 8 |
-                                uint32_t(header[24]) << 16 | uint32_t(header[25]) << 24;
-        std::memset(header + 22, 0, 4);
-        uint32_t crc = oggCrc(0, header, size_t(27 + segments));
+        if (got != 27 || std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) return {};
+        const size_t segments = header[26];
+        if (std::fread(header + 27, 1, segments, file) != segments) return {};
         size_t bodySize = 0;
-        for (int i = 0; i < segments; ++i) bodySize += header[27 + i];
-        while (bodySize > 0) {
-            size_t step = bodySize < sizeof body ? bodySize : sizeof body;
-            if (std::fread(body, 1, step, file) != step) break;
-            crc = oggCrc(crc, body, step);
-            bodySize -= step;
-        }
-        if (bodySize != 0 || crc != stored) {
-            intact = false;
-            break;
-        }
-        ++pages;
+        for (size_t i = 0; i < segments; ++i) bodySize += header[27 + i];
+
+        const size_t start = stream.size();
+        const size_t pageSize = 27 + segments + bodySize;
+        if (pageSize > size_t(INT_MAX) - start) return {};
+        stream.resize(start + pageSize);
+        unsigned char* page = stream.data() + start;
+        std::memcpy(page, header, 27 + segments);
+        if (std::fread(page + 27 + segments, 1, bodySize, file) != bodySize) return {};
+        // The checksum is taken over the page with its own field zeroed.
+        std::memset(page + 22, 0, 4);
+        const bool intact = oggCrc(0, page, pageSize) == le32At(header + 22);
+        std::memcpy(page + 22, header + 22, 4);
+        if (!intact) return {};
+
+        const uint32_t pageSerial = le32At(header + 14);
+        if (first) serial = pageSerial;
+        first = false;
+        if ((header[5] & kOggLastPage) && pageSerial == serial) break;
     }
-    std::clearerr(file);
-    if (std::fseek(file, start, SEEK_SET) != 0) return false;
-    return intact && pages > 0;
+    return stream;
 }
 
 } // namespace
@@ -174,13 +178,17 @@ unsigned char* LoadWAV(FILE* file, int* length, int* channels, int* bytesPerSamp
 }
 
 unsigned char* LoadOGG(FILE* file, int* length, int* channels, int* bytesPerSample, int* hertz) {
-    if (!oggPagesIntact(file)) return nullptr;
+    // The decoder reads the checked pages from memory, so it never sees what follows them.
+    const std::vector<unsigned char> stream = readOggStream(file);
+    if (stream.empty()) return nullptr;
     int error = 0;
-    stb_vorbis* decoder = stb_vorbis_open_file(file, 0, &error, nullptr);
+    stb_vorbis* decoder =
+        stb_vorbis_open_memory(stream.data(), int(stream.size()), &error, nullptr);
     if (!decoder) return nullptr;
     stb_vorbis_info info = stb_vorbis_get_info(decoder);
     const int numChannels = info.channels;
-    if (numChannels <= 0 || info.sample_rate == 0 || info.sample_rate > INT_MAX) {
+    if (numChannels <= 0 || numChannels > kMaxChannels || info.sample_rate == 0 ||
+        info.sample_rate > INT_MAX) {
         stb_vorbis_close(decoder);
         return nullptr;
     }

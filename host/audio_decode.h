@@ -19,8 +19,9 @@
 unsigned char* LoadWAV(FILE* file, int* length, int* channels, int* bytesPerSample, int* hertz);
 
 // An Ogg Vorbis file, decoded whole to interleaved 16-bit samples. A stream that is not
-// Ogg Vorbis, that stb_vorbis reports damaged while decoding, or that holds no samples
-// gives null.
+// Ogg Vorbis, that has a damaged or cut page before its end page, that stb_vorbis reports
+// damaged while decoding, that has more than two channels or that holds no samples gives
+// null. Bytes after the stream's end page are ignored.
 unsigned char* LoadOGG(FILE* file, int* length, int* channels, int* bytesPerSample, int* hertz);
 
 namespace hexwend::host {

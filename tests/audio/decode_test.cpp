@@ -232,15 +232,22 @@ TEST_F(DecodeTest, WavFilesMadeBySox) {
 TEST_F(DecodeTest, OggFilesMadeByOggenc) {
     struct Case {
         const char* output;
+        bool ok;
         int channels, hertz;
-    } cases[] = {{"-r 44100 -c 2 -b 16", 2, 44100}, {"-r 22050 -c 1 -b 16", 1, 22050}};
+    } cases[] = {
+        {"-r 44100 -c 2 -b 16", true, 2, 44100},
+        {"-r 22050 -c 1 -b 16", true, 1, 22050},
+        // More channels than the device plays.
+        {"-r 22050 -c 3 -b 16", false, 0, 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         std::string ogg = oggFile("tone.ogg", c.output, "synth 1 sine 440");
-        Decoded source = decodeFile(LoadWAV, ogg + ".wav");
         Decoded d = decodeFile(LoadOGG, ogg);
+        ASSERT_EQ(d.ok, c.ok);
+        if (!c.ok) continue;
+        Decoded source = decodeFile(LoadWAV, ogg + ".wav");
         ASSERT_TRUE(source.ok);
-        ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.channels, c.channels);
         EXPECT_EQ(d.bytesPerSample, 2);
         EXPECT_EQ(d.hertz, c.hertz);
@@ -273,13 +280,53 @@ TEST_F(DecodeTest, DamagedOggGivesNone) {
         {"a WAV file", toneWav(440, 0.1)},
         {"cut in the middle", good.substr(0, good.size() / 2 + 17)},
         {"bytes garbled in the middle", garbled},
-        {"noise after the last page", good + "trailing"},
+        {"bytes garbled in the middle, zeros after the last page",
+         garbled + std::string(512, '\0')},
+        {"cut in the middle, zeros after",
+         good.substr(0, good.size() / 2 + 17) + std::string(512, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Decoded d = decode(LoadOGG, c.file);
         EXPECT_FALSE(d.ok);
         EXPECT_EQ(d.length, -7);
+    }
+}
+
+// An ID3v1 tag block as tagging tools append it to a file: "TAG", title, artist, album, year,
+// comment, genre.
+std::string id3v1Tag() {
+    auto field = [](const std::string& text, size_t size) {
+        return text.substr(0, size) + std::string(size - std::min(size, text.size()), '\0');
+    };
+    return "TAG" + field("Days", 30) + field("Hexwend", 30) + field("", 30) + field("2024", 4) +
+           field("", 30) + '\x0c';
+}
+
+TEST_F(DecodeTest, OggPlaysWhateverFollowsItsLastPage) {
+    std::string good = readFile(oggFile("good.ogg", "-r 22050 -c 2 -b 16", "synth 1 sine 440"));
+    Decoded reference = decode(LoadOGG, good);
+    ASSERT_TRUE(reference.ok);
+
+    struct Case {
+        const char* name;
+        std::string after;
+    } cases[] = {
+        {"zero padding", std::string(4096, '\0')},
+        {"one zero byte", std::string(1, '\0')},
+        {"an ID3v1 tag block", id3v1Tag()},
+        {"text", "trailing"},
+        {"a page header with nothing after it", good.substr(0, 27)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d = decode(LoadOGG, good + c.after);
+        EXPECT_TRUE(d.ok);
+        if (!d.ok) continue;
+        EXPECT_EQ(d.length, reference.length);
+        EXPECT_EQ(d.channels, reference.channels);
+        EXPECT_EQ(d.hertz, reference.hertz);
+        EXPECT_TRUE(d.bytes == reference.bytes) << "the same samples";
     }
 }
 
