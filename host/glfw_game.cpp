@@ -28,6 +28,9 @@ class GlfwWindowSystem : public WindowSystem {
     void waitEvents() override { glfwWaitEvents(); }
     bool focused() override { return glfwGetWindowAttrib(window(), GLFW_FOCUSED) != 0; }
     bool shouldClose() override { return glfwWindowShouldClose(window()) != 0; }
+    bool keyPressed(int key) override {
+        return window() && glfwGetKey(window(), key) == GLFW_PRESS;
+    }
 
     bool joystickPresent(int jid) override { return glfwJoystickPresent(jid) == GLFW_TRUE; }
     const float* joystickAxes(int jid, int* count) override {

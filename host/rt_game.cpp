@@ -156,6 +156,15 @@ void RtGame::KeyEvent(int event, int data) {
     RT_GAME_CALL(KeyEvent(event, data));
 }
 
+void RtGame::keyEventWithinCall(int event, int data) {
+    if (!_started) return;
+    try {
+        if (_delegate) _delegate->KeyEvent(event, data);
+    } catch (ThrowableObject* ex) {
+        Die(ex);
+    }
+}
+
 void RtGame::MouseEvent(int event, int data, float x, float y) {
     if (!_started) return;
     RT_GAME_CALL(MouseEvent(event, data, x, y));

@@ -104,6 +104,13 @@ class RtGame {
     virtual void TouchEvent(int event, int data, float x, float y);
     virtual void MotionEvent(int event, int data, float x, float y, float z);
     virtual void DiscardGraphics();
+
+    // KeyEvent for events the host raises while a call into the game is still running (the
+    // key-ups of a window change that the game asked for in an update): the delegate gets the
+    // event with the same guard and the same end for an escaping game exception, but no
+    // collector step. The game's code in progress may hold objects that only its stack
+    // knows of; the collector runs once the running call has returned.
+    void keyEventWithinCall(int event, int data);
 };
 
 namespace hexwend::host {
@@ -130,10 +137,10 @@ struct VideoMode {
 };
 
 // The window-system calls the host makes outside window creation: the main loop's clock,
-// sleep, buffer swap, event processing, focus and close queries, the joysticks and the
-// primary monitor's modes. The desktop host answers them with GLFW; tests answer them with
-// a fake clock, a fake window and scripted devices, so the loop's pacing and the joystick
-// and mode handling can be checked without a display.
+// sleep, buffer swap, event processing, focus, close and key-state queries, the joysticks
+// and the primary monitor's modes. The desktop host answers them
+// with GLFW; tests answer them with a fake clock, a fake window and scripted devices, so the
+// loop's pacing and the joystick and mode handling can be checked without a display.
 class WindowSystem {
   public:
     virtual ~WindowSystem() = default;
@@ -148,6 +155,8 @@ class WindowSystem {
     virtual void waitEvents() = 0;
     virtual bool focused() = 0;
     virtual bool shouldClose() = 0;
+    // True while the current window has the key (a GLFW key code) pressed.
+    virtual bool keyPressed(int key) = 0;
 
     virtual bool joystickPresent(int jid) = 0;
     // The joystick's axes (-1 ... 1) and button states (non-zero when pressed), each with
@@ -220,6 +229,10 @@ class RtGlfwGame : public RtGame {
     void Sleep(double seconds);
     // The loop's event and focus step.
     void UpdateEvents();
+    // Before the window is replaced: a key-up for every key the window system reports
+    // pressed, so that no key stays down in the game across the change. The game asks for
+    // the change from inside an update, so the events go without a collector step.
+    void releaseHeldKeys();
 
     static int TransKey(int glfwKey);
     static int KeyToChar(int key);

@@ -45,13 +45,7 @@ void RtGlfwGame::SetDeviceWindow(int width, int height, int flags) {
     _focus = false;
 
     if (_window) {
-        // No key may stay down in the game across the change of window.
-        for (int key = 0; key <= GLFW_KEY_LAST; ++key) {
-            int code = TransKey(key);
-            if (code != 0 && glfwGetKey(_window, key) == GLFW_PRESS) {
-                KeyEvent(hexwend::host::kKeyUp, code);
-            }
-        }
+        releaseHeldKeys();
         // The renderer reads what it still needs from the old context while it exists.
         glfwMakeContextCurrent(_window);
         hexwend::host::contextEnding();
@@ -107,6 +101,15 @@ void RtGlfwGame::SetDeviceWindow(int width, int height, int flags) {
     // The renderer leaves an unchanged picture alone; an exposed window needs it again.
     glfwSetWindowRefreshCallback(_window, [](GLFWwindow*) { hexwend::host::notePictureLost(); });
     hexwend::host::notePictureLost();
+}
+
+void RtGlfwGame::releaseHeldKeys() {
+    for (int key = 0; key <= GLFW_KEY_LAST; ++key) {
+        int code = TransKey(key);
+        if (code != 0 && _system->keyPressed(key)) {
+            keyEventWithinCall(hexwend::host::kKeyUp, code);
+        }
+    }
 }
 
 void RtGlfwGame::OnWindowSize(GLFWwindow* /*window*/, int width, int height) {

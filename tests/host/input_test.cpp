@@ -1,5 +1,6 @@
 // Host input: key translation, the characters of special keys, the event sequences of the
-// key callback, the close request and the joystick list and layouts.
+// key callback, the close request, the key-ups of a window change and the joystick list and
+// layouts.
 #include "host/joystick.h"
 #include "tests/host/recording_delegate.h"
 #include "tests/support/headless_game.h"
@@ -154,6 +155,45 @@ TEST_F(HostInputTest, BothShiftKeysAreOneKey) {
 TEST_F(HostInputTest, CursorMovesAreMouseMovesOfNoButton) {
     RtGlfwGame::OnCursorPos(nullptr, 12.75, 30.5);
     EXPECT_THAT(delegate->calls, ElementsAre("mouse 6 -1 12 30"));
+}
+
+// A host that counts the collector steps, and those run while an update is in progress.
+class StepCountingGame : public HeadlessGame {
+  public:
+    bool inUpdate = false;
+    int steps = 0;
+    int stepsInUpdate = 0;
+
+    void gc_collect() override {
+        ++steps;
+        if (inUpdate) ++stepsInUpdate;
+        HeadlessGame::gc_collect();
+    }
+};
+
+TEST(HostWindowChangeTest, TheKeyUpsOfAChangeAskedForInAnUpdateRunNoCollectorStep) {
+    startBareRuntime();
+    StepCountingGame game;
+    auto* delegate = new RecordingDelegate();
+    game.SetDelegate(delegate);
+    game.StartGame();
+    game.SetDeviceWindow(640, 480, 6);
+    game.press(keys::kLeft);
+    game.press(keys::kSpace);
+    delegate->calls.clear();
+    delegate->onUpdate = [&] {
+        game.inUpdate = true;
+        game.SetDeviceWindow(1920, 1080, 1); // the full-screen switch
+        game.inUpdate = false;
+    };
+    game.steps = 0;
+
+    game.update();
+    // Collected objects that only the update's own code holds survive the change: the one
+    // collector step comes after the update.
+    EXPECT_THAT(delegate->calls, ElementsAre("update", "key 2 32", "key 2 37"));
+    EXPECT_EQ(game.stepsInUpdate, 0);
+    EXPECT_EQ(game.steps, 1);
 }
 
 TEST_F(HostInputTest, ResizingChangesTheDeviceSizeAtOnce) {

@@ -6,6 +6,7 @@
 #include "host/rt_game.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace hexwend::testing {
@@ -39,6 +40,9 @@ class FakeWindowSystem : public host::WindowSystem {
     // Runs inside every event poll and wait, where the window system runs its callbacks.
     std::function<void()> onEvents;
 
+    // The GLFW key codes held in the window.
+    std::set<int> keysDown;
+
     FakeJoystick joysticks[16];
     bool hasDesktopMode = true;
     host::VideoMode desktop{1920, 1080, 8, 8, 8, 60};
@@ -57,6 +61,7 @@ class FakeWindowSystem : public host::WindowSystem {
     void waitEvents() override;
     bool focused() override { return isFocused; }
     bool shouldClose() override;
+    bool keyPressed(int key) override { return keysDown.count(key) > 0; }
 
     bool joystickPresent(int jid) override;
     const float* joystickAxes(int jid, int* count) override;

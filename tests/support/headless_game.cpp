@@ -45,7 +45,7 @@ void HeadlessGame::press(int key) {
         KeyEvent(host::kKeyDown, key);
         return;
     }
-    heldGlfwKeys_.insert(glfwKey);
+    fakeSystem.keysDown.insert(glfwKey);
     OnKey(nullptr, glfwKey, 0, GLFW_PRESS, 0);
 }
 
@@ -65,13 +65,13 @@ void HeadlessGame::release(int key) {
         KeyEvent(host::kKeyUp, key);
         return;
     }
-    heldGlfwKeys_.erase(glfwKey);
+    fakeSystem.keysDown.erase(glfwKey);
     OnKey(nullptr, glfwKey, 0, GLFW_RELEASE, 0);
 }
 
 bool HeadlessGame::held(int key) const {
     int glfwKey = glfwKeyFor(key);
-    return glfwKey < 0 ? heldOtherKeys_.count(key) > 0 : heldGlfwKeys_.count(glfwKey) > 0;
+    return glfwKey < 0 ? heldOtherKeys_.count(key) > 0 : fakeSystem.keysDown.count(glfwKey) > 0;
 }
 
 void HeadlessGame::type(const String& text) {
@@ -136,9 +136,7 @@ void HeadlessGame::SetDeviceWindow(int width, int height, int flags) {
     // As the desktop host does: a new window must be focused once before losing the focus
     // suspends, and no key stays down in the game across the change.
     _focus = false;
-    if (!windowRequests_.empty()) {
-        for (int glfwKey : heldGlfwKeys_) KeyEvent(host::kKeyUp, TransKey(glfwKey));
-    }
+    if (!windowRequests_.empty()) releaseHeldKeys();
     windowRequests_.push_back({width, height, flags});
     _width = width;
     _height = height;

@@ -156,7 +156,6 @@ class HeadlessGame : private detail::FakeWindowSystemHolder, public RtGlfwGame {
   private:
     static int glfwKeyFor(int key);
 
-    std::set<int> heldGlfwKeys_;
     std::set<int> heldOtherKeys_;
     float mouseX_ = 0;
     float mouseY_ = 0;
