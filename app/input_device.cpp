@@ -163,9 +163,23 @@ int c_InputDevice::p_MotionEvent(int event, int /*data*/, float x, float y, floa
     return 0;
 }
 
+void c_InputDevice::releaseJoystick(int joystick) {
+    c_JoyState* state = m_joyStates[joystick];
+    for (int i = 0; i < 2; ++i) {
+        state->m_joyx[i] = 0;
+        state->m_joyy[i] = 0;
+        state->m_joyz[i] = 0;
+    }
+    for (int b = 0; b < 32; ++b) {
+        state->m_buttons[b] = false;
+        m_keyDown[kFirstJoystickKey + 32 * joystick + b] = false;
+    }
+}
+
 int c_InputDevice::p_BeginUpdate() {
     if (!rt_app__game) return 0;
-    for (int joystick = 0; joystick < kJoysticks; ++joystick) {
+    int joystick = 0;
+    for (; joystick < kJoysticks; ++joystick) {
         c_JoyState* state = m_joyStates[joystick];
         // The host's joystick list has no gaps: the first absent port ends the poll.
         if (!rt_app__game->PollJoystick(joystick, state->m_joyx, state->m_joyy, state->m_joyz,
@@ -182,6 +196,10 @@ int c_InputDevice::p_BeginUpdate() {
             }
         }
     }
+    // The port that failed and those after it have no pad this update (it was unplugged,
+    // or the pads moved down a port): none of their buttons may stay held from an earlier
+    // poll, and their sticks and triggers rest.
+    for (; joystick < kJoysticks; ++joystick) releaseJoystick(joystick);
     return 0;
 }
 

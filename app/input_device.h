@@ -64,6 +64,8 @@ class c_InputDevice : public Object {
   private:
     void keyDown(int key);
     void keyUp(int key);
+    // Every button of the joystick port up, in its state and as keys; its axes 0.
+    void releaseJoystick(int joystick);
 };
 
 // The device in use; null before the game starts.

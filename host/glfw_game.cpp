@@ -39,6 +39,9 @@ class GlfwWindowSystem : public WindowSystem {
     const unsigned char* joystickButtons(int jid, int* count) override {
         return glfwGetJoystickButtons(jid, count);
     }
+    void setJoystickCallback(void (*callback)(int jid, int event)) override {
+        glfwSetJoystickCallback(callback);
+    }
 
     bool desktopMode(VideoMode& mode) override {
         GLFWmonitor* monitor = glfwGetPrimaryMonitor();

@@ -204,7 +204,19 @@ void RtGlfwGame::OnWindowClose(GLFWwindow* window) {
     _glfwGame->KeyEvent(hexwend::host::kKeyUp, hexwend::host::kCloseKey);
 }
 
+void RtGlfwGame::OnJoystick(int /*jid*/, int /*event*/) {
+    // Ports are the present joysticks in order, so any joystick coming or going can move
+    // every port after it. This may run inside a joystick read, so the list is only marked.
+    if (_glfwGame) _glfwGame->_joysticksCounted = false;
+}
+
 int RtGlfwGame::CountJoysticks(bool update) {
+    // From the first count on, connections and disconnections reach OnJoystick (the window
+    // system is running by then).
+    if (!_joystickCallbackSet) {
+        _joystickCallbackSet = true;
+        _system->setJoystickCallback(OnJoystick);
+    }
     if (!update && _joysticksCounted) return _joystickCount;
     _joysticksCounted = true;
     _joystickCount = hexwend::host::findJoysticks(

@@ -138,7 +138,7 @@ struct VideoMode {
 
 // The window-system calls the host makes outside window creation: the main loop's clock,
 // sleep, buffer swap, event processing, focus, close and key-state queries, the joysticks
-// and the primary monitor's modes. The desktop host answers them
+// with their connections and the primary monitor's modes. The desktop host answers them
 // with GLFW; tests answer them with a fake clock, a fake window and scripted devices, so the
 // loop's pacing and the joystick and mode handling can be checked without a display.
 class WindowSystem {
@@ -163,6 +163,10 @@ class WindowSystem {
     // its count; null when the joystick cannot be read.
     virtual const float* joystickAxes(int jid, int* count) = 0;
     virtual const unsigned char* joystickButtons(int jid, int* count) = 0;
+    // Installs the function told of every joystick that is connected or disconnected (its
+    // number and GLFW_CONNECTED or GLFW_DISCONNECTED). It runs inside event processing, or
+    // inside a joystick read that finds the device gone.
+    virtual void setJoystickCallback(void (*callback)(int jid, int event)) = 0;
 
     // The primary monitor's current mode; false when there is none.
     virtual bool desktopMode(VideoMode& mode) = 0;
@@ -194,6 +198,8 @@ class RtGlfwGame : public RtGame {
     int _joysticks[4] = {};
     int _joystickCount = 0;
     bool _joysticksCounted = false;
+    // The window system tells this host of joysticks coming and going.
+    bool _joystickCallbackSet = false;
 
     // The same object as RtGame::_game, seen as the desktop host; the GLFW callbacks reach
     // the host through it.
@@ -243,6 +249,9 @@ class RtGlfwGame : public RtGame {
     static void OnCursorPos(GLFWwindow* window, double x, double y);
     static void OnWindowClose(GLFWwindow* window);
     static void OnWindowSize(GLFWwindow* window, int width, int height);
+    // A joystick was connected or disconnected: the ports are numbered again at the next
+    // poll.
+    static void OnJoystick(int jid, int event);
 
   private:
     hexwend::host::WindowSystem* _system;

@@ -179,6 +179,59 @@ TEST_F(InputDeviceTest, JoystickButtonsAreKeysOfTheirPort) {
     inUpdate([] { EXPECT_FALSE(rt_input_JoyDown(0, 0)); });
 }
 
+TEST_F(InputDeviceTest, APadThatGoesAwayWhileHeldLeavesNothingHeld) {
+    struct Case {
+        const char* name;
+        std::function<void()> takeAway;
+    };
+    const Case cases[] = {
+        {"unplugged", [&] { game.unplugJoystick(0); }},
+        // Gone without a report yet: its reads fail.
+        {"unreadable", [&] { game.system().joysticks[0].readable = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.plugJoystick(0, 4, 16);
+        game.setJoystickButton(0, 1, true); // the first button in this layout
+        game.setJoystickAxis(0, 0, 0.75f);
+        game.setJoystickAxis(0, 3, -0.5f);
+        inUpdate([] { EXPECT_TRUE(rt_input_JoyDown(0, 0)); });
+
+        c.takeAway();
+        inUpdate([] {
+            for (int button = 0; button < 32; ++button) EXPECT_FALSE(rt_input_JoyDown(button, 0));
+            EXPECT_FLOAT_EQ(rt_input_JoyX(0, 0), 0);
+            EXPECT_FLOAT_EQ(rt_input_JoyY(1, 0), 0);
+            EXPECT_FLOAT_EQ(rt_input_device->m_joyStates[0]->m_joyz[1], 0);
+        });
+        game.system().joysticks[0] = FakeJoystick{};
+        game.unplugJoystick(0);
+    }
+}
+
+TEST_F(InputDeviceTest, PadsPluggedInOrOutDuringPlayTakeThePortsInOrder) {
+    game.update();
+    // A pad plugged in after the start, its first button held.
+    game.plugJoystick(3, 4, 16);
+    game.setJoystickButton(3, 1, true);
+    inUpdate([] {
+        EXPECT_TRUE(rt_input_JoyDown(0, 0));
+        EXPECT_EQ(rt_input_KeyHit(256), 1);
+    });
+    // A pad with a lower number comes first: the held one moves to port 1.
+    game.plugJoystick(1, 4, 16);
+    inUpdate([] {
+        EXPECT_FALSE(rt_input_JoyDown(0, 0));
+        EXPECT_TRUE(rt_input_JoyDown(0, 1));
+    });
+    // It goes again: the held pad is back in port 0 and nothing stays down in port 1.
+    game.unplugJoystick(1);
+    inUpdate([] {
+        EXPECT_TRUE(rt_input_JoyDown(0, 0));
+        for (int button = 0; button < 32; ++button) EXPECT_FALSE(rt_input_JoyDown(button, 1));
+    });
+}
+
 // A host whose joystick ports have a gap at port 1.
 class GappedJoystickGame : public HeadlessGame {
   public:

@@ -38,7 +38,7 @@ class ControlsTest : public ::testing::Test {
   protected:
     void SetUp() override { game.startRuntime<ControlsApp>(registerModules); }
 
-    // Joypads must be plugged before the first update: the host lists them once.
+    // The joypads are plugged in before the game starts.
     void start(int pads = 0) {
         for (int jid = 0; jid < pads; ++jid) game.plugJoystick(jid, kPadAxes, kPadButtons);
         game.startGame();

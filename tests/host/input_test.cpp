@@ -325,14 +325,23 @@ TEST_F(HostJoystickTest, PortsNumberThePresentJoysticksInOrder) {
     EXPECT_EQ(game.system().joysticks[12].reads, 0); // the fifth is never polled
 }
 
-TEST_F(HostJoystickTest, TheListIsBuiltOnceAtTheFirstPoll) {
+TEST_F(HostJoystickTest, TheListIsBuiltAgainWhenAJoystickComesOrGoes) {
     game.plugJoystick(0, 4, 16);
     EXPECT_TRUE(poll(0));
     EXPECT_FALSE(poll(1));
-    game.plugJoystick(1, 4, 16);
+    // Until the window system reports a change, the list stays as it was built.
+    game.system().joysticks[1].present = true;
     EXPECT_FALSE(poll(1));
-    EXPECT_EQ(game.CountJoysticks(true), 2);
-    EXPECT_TRUE(poll(1));
+
+    game.plugJoystick(1, 4, 16);
+    game.setJoystickAxis(1, 0, 0.5f);
+    ASSERT_TRUE(poll(1));
+    EXPECT_FLOAT_EQ(joyx[0], 0.5f);
+    // Unplugging the first moves the second down to port 0.
+    game.unplugJoystick(0);
+    ASSERT_TRUE(poll(0));
+    EXPECT_FLOAT_EQ(joyx[0], 0.5f);
+    EXPECT_FALSE(poll(1));
 }
 
 TEST_F(HostJoystickTest, AnUnreadableJoystickPollsAsAbsent) {

@@ -1,5 +1,7 @@
 #include "tests/support/fake_window_system.h"
 
+#include <GLFW/glfw3.h>
+
 #include <cmath>
 
 namespace hexwend::testing {
@@ -56,6 +58,10 @@ const unsigned char* FakeWindowSystem::joystickButtons(int jid, int* count) {
     *count = int(joystick.buttons.size());
     static const unsigned char none = 0;
     return joystick.buttons.empty() ? &none : joystick.buttons.data();
+}
+
+void FakeWindowSystem::reportJoystick(int jid, bool connected) {
+    if (joystickCallback) joystickCallback(jid, connected ? GLFW_CONNECTED : GLFW_DISCONNECTED);
 }
 
 bool FakeWindowSystem::desktopMode(host::VideoMode& mode) {

@@ -44,6 +44,8 @@ class FakeWindowSystem : public host::WindowSystem {
     std::set<int> keysDown;
 
     FakeJoystick joysticks[16];
+    // What the host installed to hear of joysticks coming and going (null before).
+    void (*joystickCallback)(int jid, int event) = nullptr;
     bool hasDesktopMode = true;
     host::VideoMode desktop{1920, 1080, 8, 8, 8, 60};
     std::vector<host::VideoMode> modes{{1920, 1080, 8, 8, 8, 60}, {1280, 720, 8, 8, 8, 60}};
@@ -66,6 +68,11 @@ class FakeWindowSystem : public host::WindowSystem {
     bool joystickPresent(int jid) override;
     const float* joystickAxes(int jid, int* count) override;
     const unsigned char* joystickButtons(int jid, int* count) override;
+    void setJoystickCallback(void (*callback)(int jid, int event)) override {
+        joystickCallback = callback;
+    }
+    // Tells the host, as the window system does, that joystick `jid` came or went.
+    void reportJoystick(int jid, bool connected);
 
     bool desktopMode(host::VideoMode& mode) override;
     int videoModes(host::VideoMode* out, int capacity) override;

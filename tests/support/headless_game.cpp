@@ -122,6 +122,12 @@ void HeadlessGame::plugJoystick(int jid, int axisCount, int buttonCount) {
     joystick.present = true;
     joystick.axes.assign(size_t(axisCount), 0.0f);
     joystick.buttons.assign(size_t(buttonCount), 0);
+    fakeSystem.reportJoystick(jid, true);
+}
+
+void HeadlessGame::unplugJoystick(int jid) {
+    fakeSystem.joysticks[jid].present = false;
+    fakeSystem.reportJoystick(jid, false);
 }
 
 void HeadlessGame::setJoystickAxis(int jid, int axis, float value) {

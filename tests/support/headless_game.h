@@ -129,7 +129,9 @@ class HeadlessGame : private detail::FakeWindowSystemHolder, public RtGlfwGame {
 
     // --- Joysticks (GLFW joystick numbers 0 ... 15) ---
 
+    // Plugging in and unplugging are reported to the host, as the window system does.
     void plugJoystick(int jid, int axisCount, int buttonCount);
+    void unplugJoystick(int jid);
     void setJoystickAxis(int jid, int axis, float value);
     void setJoystickButton(int jid, int button, bool pressed);
 
