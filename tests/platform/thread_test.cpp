@@ -94,9 +94,11 @@ int threadCount() {
     return n;
 }
 
-// The threads of the process once every thread of an earlier test has ended (a sanitizer's own
-// helper thread among them).
+// The threads of the process once every thread of an earlier test has ended. A sanitizer may
+// add a helper thread of its own at the first thread the process starts; one started and
+// joined here puts it in the count.
 int settledThreadCount() {
+    std::thread([] {}).join();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     return threadCount();
 }
