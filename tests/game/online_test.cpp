@@ -292,7 +292,7 @@ TEST_F(OnlineTest, TheServerComesFromTheEnvironmentWhenItNamesAHost) {
         {nullptr, fallback},
         {"", fallback},
         {"scores.example.org", "scores.example.org"},
-        {"10.0.0.5:8080", "10.0.0.5:8080"},
+        {"127.0.0.5:8080", "127.0.0.5:8080"},
         {"my-host_1:65535", "my-host_1:65535"},
         {"host:0", fallback},
         {"host:65536", fallback},

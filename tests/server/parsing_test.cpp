@@ -192,11 +192,11 @@ TEST(ScoresGameReply, PutsNamesAndScoresWhereTheGameReadsThem) {
 TEST(ScoresRateLimiter, LetsABurstThroughThenTheRate) {
     RateLimiter limiter(2, 3);
     auto t0 = RateLimiter::Clock::now();
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.allow("10.0.0.1", t0)) << i;
-    EXPECT_FALSE(limiter.allow("10.0.0.1", t0));
-    EXPECT_TRUE(limiter.allow("10.0.0.2", t0)); // another address has its own bucket
-    EXPECT_TRUE(limiter.allow("10.0.0.1", t0 + std::chrono::milliseconds(500)));
-    EXPECT_FALSE(limiter.allow("10.0.0.1", t0 + std::chrono::milliseconds(600)));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.allow("127.0.0.11", t0)) << i;
+    EXPECT_FALSE(limiter.allow("127.0.0.11", t0));
+    EXPECT_TRUE(limiter.allow("127.0.0.12", t0)); // another address has its own bucket
+    EXPECT_TRUE(limiter.allow("127.0.0.11", t0 + std::chrono::milliseconds(500)));
+    EXPECT_FALSE(limiter.allow("127.0.0.11", t0 + std::chrono::milliseconds(600)));
     EXPECT_TRUE(RateLimiter(0, 1).allow("x", t0)); // rate 0: no limit
 
     // A crowd of addresses fills the table; a newcomer still gets its burst.

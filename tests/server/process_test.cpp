@@ -44,7 +44,7 @@ TEST(ScoresProgram, HelpAndUsageErrors) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     TempFolder folder;
-    RunResult busy = runScores({"serve", "--listen", "256.1.1.1:7506", "--db", folder / "s.db"});
+    RunResult busy = runScores({"serve", "--listen", "127.0.0.256:7506", "--db", folder / "s.db"});
     EXPECT_EQ(busy.status, 1);
 }
 
