@@ -252,6 +252,61 @@ def state_fields(program):
         return f.read().split("|")
 
 
+# Game types: the difficulty list's entries.
+EASY, NORMAL, HARD = 1, 2, 3
+# The best score of game type g in the state record split at "|": score m = 20 g stands at
+# element 222 + m + m // 32.
+BEST_ELEMENT = {g: 222 + 20 * g + (20 * g) // 32 for g in (EASY, NORMAL, HARD)}
+# The number of finished games (settings element 5).
+GAMES_ELEMENT = 1 + 5
+
+
+def hold(keys, seconds):
+    """Holds several keys at once for a while."""
+    subprocess.run(["xdotool", "keydown"] + keys, check=True)
+    time.sleep(seconds)
+    subprocess.run(["xdotool", "keyup"] + keys, check=True)
+
+
+def play_until_lost(game, game_type=NORMAL, on_start=None):
+    """Starts the game type highlighted on the difficulty list and plays it: again and again the
+    figure runs to the left pile for a hex, runs back right for a while (longer each time, so
+    that the hexes go into different columns and meet the honeycomb's own colours) and jumps to
+    stick it into the honeycomb, until the game is lost. on_start, when given, is called once the
+    game has begun, before the first throw. Gives the best score of game_type, or None when no
+    game was lost within two minutes."""
+    # When the game is lost the state file is written with one more finished game; a key
+    # pressed after that would act on the menu (Space chooses), so the file is read before
+    # every press.
+    def games():
+        pieces = state_fields(game)
+        return int(pieces[GAMES_ELEMENT]) if pieces else 0
+
+    games_before = games()
+
+    def lost():
+        pieces = state_fields(game)
+        if pieces and int(pieces[GAMES_ELEMENT]) > games_before:
+            return int(pieces[BEST_ELEMENT[game_type]])
+        return None
+
+    press("Return")
+    time.sleep(1.0)
+    if on_start:
+        on_start()
+    deadline = time.monotonic() + 120
+    throws = 0
+    while time.monotonic() < deadline and game.running():
+        run = 0.2 + 0.25 * (throws % 4)
+        throws += 1
+        for keys, seconds in ((["Left"], run + 0.4), (["Right"], run), (["space"], 0.3)):
+            best = lost()
+            if best is not None:
+                return best
+            hold(keys, seconds)
+    return None
+
+
 def check(condition, message):
     if not condition:
         print("FAILED: " + message)

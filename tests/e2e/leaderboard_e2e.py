@@ -18,19 +18,13 @@ import tempfile
 import time
 import urllib.request
 
-from e2e_support import (Program, changed_pixels, check, focused_window, game_arguments, press,
-                         screenshot, shows_loading, spell_hex, state_fields)
+from e2e_support import (NORMAL, Program, changed_pixels, check, focused_window, game_arguments,
+                         play_until_lost, press, screenshot, shows_loading, spell_hex)
 
 hexwend, shots = game_arguments()
 scores_program = os.path.abspath(sys.argv[3])
 
 NAME = "Hex"
-NORMAL = 2
-# The best score of game type g in the state record split at "|": score m = 20 g stands at
-# element 222 + m + m // 32.
-BEST_ELEMENT = {g: 222 + 20 * g + (20 * g) // 32 for g in (1, 2, 3)}
-# The number of finished games (settings element 5).
-GAMES_ELEMENT = 1 + 5
 # The first place of the online table: its name on the line 30 units below the panel's top
 # (y - 96 with y = H - 190 of the 800 x 600 virtual screen) and its score 16 below, at the
 # window's left edge where the mirrored panel stands; in pixels of the 640 x 480 window.
@@ -86,12 +80,6 @@ def wait_for(condition, timeout):
     return None
 
 
-def hold(keys, seconds):
-    subprocess.run(["xdotool", "keydown"] + keys, check=True)
-    time.sleep(seconds)
-    subprocess.run(["xdotool", "keyup"] + keys, check=True)
-
-
 def difficulty_list(window, name):
     """Opens the difficulty list from the main list ("Start Game" highlighted), photographs it
     with "Normal" highlighted once the curtain has opened, and goes back."""
@@ -101,41 +89,6 @@ def difficulty_list(window, name):
     press("Escape")
     time.sleep(1.0)
     return path
-
-
-def play_until_lost(game):
-    """A "Normal" game from the difficulty list: again and again the figure runs to the left
-    pile for a hex, runs back right for a while (longer each time, so that the hexes go into
-    different columns and meet the honeycomb's own colours) and jumps to stick it into the
-    honeycomb, until the game is lost. Gives the best score of "Normal"."""
-    # When the game is lost the state file is written with one more finished game; a key
-    # pressed after that would act on the menu (Space chooses), so the file is read before
-    # every press.
-    def games():
-        pieces = state_fields(game)
-        return int(pieces[GAMES_ELEMENT]) if pieces else 0
-
-    games_before = games()
-
-    def lost():
-        pieces = state_fields(game)
-        if pieces and int(pieces[GAMES_ELEMENT]) > games_before:
-            return int(pieces[BEST_ELEMENT[NORMAL]])
-        return None
-
-    press("Return")  # "Normal"
-    time.sleep(1.0)
-    deadline = time.monotonic() + 120
-    throws = 0
-    while time.monotonic() < deadline and game.running():
-        run = 0.2 + 0.25 * (throws % 4)
-        throws += 1
-        for keys, seconds in ((["Left"], run + 0.4), (["Right"], run), (["space"], 0.3)):
-            best = lost()
-            if best is not None:
-                return best
-            hold(keys, seconds)
-    return None
 
 
 folder = tempfile.mkdtemp(prefix="hexwend-leaderboard-")

@@ -4,9 +4,8 @@ with the local table and the online one.
 
 A score server of its own (hexwend-scores on a free loopback port, a temporary database) is
 filled with four players by SEED and the game is pointed at it with HEXWEND_SCORE_SERVER. The
-player is named "Hex", plays a "Hard" game until it is lost, and opens the difficulty list
-again. The third picture is made only when the game sent its scores to the server: a game
-without its online client keeps the two others and says so.
+player is named "Hex" and plays "Normal" until a game that scored is lost; the menu then
+comes back on the difficulty list.
 
 Usage: readme_shots.py HEXWEND HEXWEND_SCORES SEED DOCS SHOTS
 Writes DOCS/screenshot-menu.png, DOCS/screenshot-play.png, DOCS/screenshot-scores.png; the
@@ -21,8 +20,8 @@ import sys
 import tempfile
 import time
 
-from e2e_support import (Program, check, focused_window, press, screenshot, shows_loading,
-                         spell_hex, state_fields)
+from e2e_support import (NORMAL, Program, check, focused_window, play_until_lost, press,
+                         screenshot, shows_loading, spell_hex)
 
 hexwend, scores, seed = (os.path.abspath(a) for a in sys.argv[1:4])
 docs, shots = os.path.abspath(sys.argv[4]), os.path.abspath(sys.argv[5])
@@ -80,41 +79,34 @@ try:
         time.sleep(2.5)
         publish(shoot(window, "menu.png"), "screenshot-menu.png")
 
-        # A "Hard" game: run to the left pile, take its hex, run back and jump with it.
-        press("Return")
-        time.sleep(1.0)
-        press("Down")
-        press("Return")
+        # A "Normal" game, photographed as the figure jumps with its first hex; then played on,
+        # a hex thrown after another, until it is lost. A game can end before a thrown hex
+        # meets its own colour; then another is played, for a score to show in both tables.
+        def first_jump():
+            press("Left", held=1.6)
+            press("Right", held=0.45)
+            subprocess.run(["xdotool", "keydown", "space"], check=True)
+            time.sleep(0.3)
+            play = shoot(window, "play.png")
+            subprocess.run(["xdotool", "keyup", "space"], check=True)
+            publish(play, "screenshot-play.png")
+
+        press("Return")  # the difficulty list, "Normal" highlighted
         time.sleep(1.5)
-        press("Left", held=1.6)
-        press("Right", held=0.45)
-        subprocess.run(["xdotool", "keydown", "space"], check=True)
-        time.sleep(0.3)
-        play = shoot(window, "play.png")
-        subprocess.run(["xdotool", "keyup", "space"], check=True)
-        publish(play, "screenshot-play.png")
-
-        # Left alone, the honeycomb comes down until a hex reaches the floor; when the menu
-        # returns the record counts one game (settings element 5).
-        deadline = time.monotonic() + 300
-
-        def games_counted():
-            fields = state_fields(game)
-            return len(fields) > 6 and fields[1 + 5] == "1"
-
-        while game.running() and not games_counted() and time.monotonic() < deadline:
-            time.sleep(0.5)
-        check(games_counted(), "the game was lost and the menu returned")
+        best = play_until_lost(game, NORMAL, on_start=first_jump)
+        for _ in range(2):
+            if best != 0:
+                break
+            time.sleep(1.0)
+            best = play_until_lost(game, NORMAL)
+        check(best is not None and best > 0, "a game scored (best of \"Normal\": %s)" % best)
         time.sleep(4)
 
-        # The menu comes back on the difficulty list, "Hard" still highlighted, with the score
+        # The menu comes back on the difficulty list, "Normal" still highlighted, with the score
         # panel beside it.
         panel = shoot(window, "scores.png")
-        if score_requests() > seeded:
-            publish(panel, "screenshot-scores.png")
-        else:
-            print("The game sent no scores to the server (its online client is not built yet): "
-                  "docs/screenshot-scores.png is left as it is.")
+        check(score_requests() > seeded, "the game sent its scores to the server")
+        publish(panel, "screenshot-scores.png")
         check(game.running(), "the game ran to the end of the pictures")
 finally:
     server.kill()
