@@ -111,15 +111,20 @@ void RtGame::gc_collect() {
     ::gc_collect();
 }
 
-// Every call into the game: the delegate's operation, with an escaping game exception
-// ending the process, then one step of the collector.
-#define RT_GAME_CALL(call)                                                                         \
+// The delegate's operation, with an escaping game exception ending the process.
+#define RT_GAME_FORWARD(call)                                                                      \
     do {                                                                                           \
         try {                                                                                      \
             if (_delegate) _delegate->call;                                                        \
         } catch (ThrowableObject * ex) {                                                           \
             Die(ex);                                                                               \
         }                                                                                          \
+    } while (false)
+
+// Every call into the game: the delegate's operation, then one step of the collector.
+#define RT_GAME_CALL(call)                                                                         \
+    do {                                                                                           \
+        RT_GAME_FORWARD(call);                                                                     \
         gc_collect();                                                                              \
     } while (false)
 
@@ -158,11 +163,7 @@ void RtGame::KeyEvent(int event, int data) {
 
 void RtGame::keyEventWithinCall(int event, int data) {
     if (!_started) return;
-    try {
-        if (_delegate) _delegate->KeyEvent(event, data);
-    } catch (ThrowableObject* ex) {
-        Die(ex);
-    }
+    RT_GAME_FORWARD(KeyEvent(event, data));
 }
 
 void RtGame::MouseEvent(int event, int data, float x, float y) {

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <ctime>
 #include <memory>
 
@@ -16,11 +15,11 @@ namespace hexwend::platform {
 namespace {
 
 // A thread that has run its work does not end at once: it waits in one of a few slots for up to
-// kLinger, and a thread started meanwhile is handed to it instead of being created. Creating a
+// kLingerNs, and a thread started meanwhile is handed to it instead of being created. Creating a
 // thread costs the creator a system call that sets up a whole task, its stack and its
 // thread-local storage, and the new thread starts cold; waking a waiting one costs one futex
-// call. A thread that waits longer than kLinger, or finds every slot taken, ends, so a process
-// with nothing to do has no such thread left after kLinger.
+// call. A thread that waits longer than kLingerNs, or finds every slot taken, ends, so a process
+// with nothing to do has no such thread left after kLingerNs.
 constexpr int kSlots = 8;
 constexpr long kLingerNs = 250'000'000;
 
@@ -59,7 +58,7 @@ void wake(Slot& slot) {
     ::syscall(SYS_futex, word(slot), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
 }
 
-// Waits in a free slot for the next work. Returns false when none came within kLinger (or no
+// Waits in a free slot for the next work. Returns false when none came within kLingerNs (or no
 // slot was free): the thread then ends.
 bool awaitWork(void (*&entry)(void*), void*& arg) {
     for (Slot& slot : slots) {
